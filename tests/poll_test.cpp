@@ -276,3 +276,22 @@ TEST(ReadError, StopsAtOnce)
 }
 
 }  // namespace
+
+// Past 21,474,836 votes for one party, its count times 100 no longer fits
+// in 32 bits; the share must stay exact. This run takes a while: each vote
+// costs seven writes.
+TEST(LargeCounts, ShareStaysExactPastThirtyTwoBits)
+{
+    std::string input;
+    for (int i = 0; i < 21474837; ++i)
+        input += "1\n";
+    input += "0\n";
+    Options options;
+    options.out = Stdout::pipe;
+    options.keep_tail = kBallot.size() + kAllReform.size();
+    options.deadline = std::chrono::seconds(900);
+    const Outcome got = test::run(input, options);
+    EXPECT_EQ(got.out, kBallot + kAllReform);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, "exit 0");
+}
