@@ -35,12 +35,12 @@ constexpr int N = 6;
     std::_Exit(EXIT_FAILURE);
 }
 
-// Every piece of output is flushed as soon as it is written, so that the
-// prompt is on screen before the program waits and a failed write is
-// noticed at once.
-void write_out(const std::string &text)
+// Standard output is unbuffered (see main), so each piece is written with
+// one call as it is made: the prompt is on screen before the program waits,
+// and a failed write is noticed at once.
+void write_out(std::string_view text)
 {
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) == EOF)
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         fail("write error");
 }
 
@@ -113,6 +113,10 @@ std::optional<int> read_choice(bool &failed)
 
 int main()
 {
+    // Every line and the prompt must be out as soon as it is made; a buffer
+    // would only add a flush to each.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
     // The party table, in ballot order: choice k is the party at k - 1.
     const std::array<std::string_view, N> nimetus = {
         "Reform", "IRL", "Sotsid", "Kesk", "Vaba", "EKRE"};
@@ -120,12 +124,16 @@ int main()
     for (int j = 0; j < N; ++j)
         parteid[j] = Partei{std::string(nimetus[j]), 0};
 
-    // Voting, until a choice is not positive or no choice can be read.
+    // Voting, until a choice is not positive or no choice can be read. The
+    // table keeps its order meanwhile, so the ballot's lines are made once.
+    std::array<std::string, N> ballot;
+    for (int j = 0; j < N; ++j)
+        ballot[j] = std::to_string(j + 1) + ". " + parteid[j].nimi + "\n";
     std::int64_t kokku = 0;
     bool input_failed = false;
     for (;;) {
-        for (int j = 0; j < N; ++j)
-            write_out(std::to_string(j + 1) + ". " + parteid[j].nimi + "\n");
+        for (const std::string &line : ballot)
+            write_out(line);
         write_out("Keda eelistad (1..6)? ");
 
         const std::optional<int> choice = read_choice(input_failed);
