@@ -1,0 +1,61 @@
+/* The floor for poll's cost: for a stream of valid votes, one digit a line,
+ * it makes the same write calls with the same bytes as poll and does
+ * nothing else. Its report is right only for streams whose counts do not
+ * rise along the ballot, such as the one bench/run.sh feeds it. */
+#include <string.h>
+#include <unistd.h>
+
+static const char *const lines[] = {
+    "1. Reform\n", "2. IRL\n", "3. Sotsid\n", "4. Kesk\n", "5. Vaba\n",
+    "6. EKRE\n", "Keda eelistad (1..6)? ",
+};
+static const char *const names[] = {"Reform", "IRL", "Sotsid", "Kesk", "Vaba", "EKRE"};
+
+static void put(const char *s, size_t n)
+{
+    if (write(1, s, n) != (ssize_t)n)
+        _exit(1);
+}
+
+static void ballot(void)
+{
+    for (int i = 0; i < 7; ++i)
+        put(lines[i], strlen(lines[i]));
+}
+
+int main(void)
+{
+    char buf[4096];
+    long counts[6] = {0};
+    long total = 0;
+    ssize_t n;
+
+    ballot();
+    while ((n = read(0, buf, sizeof buf)) > 0)
+        for (ssize_t i = 0; i < n; ++i)
+            if (buf[i] >= '1' && buf[i] <= '6') {
+                ++counts[buf[i] - '1'];
+                ++total;
+                ballot();
+            }
+    put("\n", 1);
+    for (int i = 0; i < 6; ++i) {
+        char line[64];
+        long share = total ? counts[i] * 100 / total : 0;
+        int len = 0;
+        char digits[24];
+        int d = 0;
+        do
+            digits[d++] = (char)('0' + share % 10);
+        while ((share /= 10) > 0);
+        while (d > 0)
+            line[len++] = digits[--d];
+        line[len++] = '%';
+        line[len++] = '\t';
+        memcpy(line + len, names[i], strlen(names[i]));
+        len += (int)strlen(names[i]);
+        line[len++] = '\n';
+        put(line, (size_t)len);
+    }
+    return 0;
+}
