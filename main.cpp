@@ -47,7 +47,7 @@ void write_out(std::string_view text)
 int next_byte()
 {
     const int c = std::getchar();
-    if (c == EOF && std::ferror(stdin))
+    if (c == EOF && std::ferror(stdin) != 0)
         fail("read error");
     return c;
 }
@@ -119,7 +119,8 @@ int main()
 
     // The party table, in ballot order: choice k is the party at k - 1.
     const std::array<std::string_view, N> nimetus = {
-        "Reform", "IRL", "Sotsid", "Kesk", "Vaba", "EKRE"};
+        "Reform", "IRL", "Sotsid", "Kesk", "Vaba", "EKRE",
+    };
     std::array<Partei, N> parteid;
     for (int j = 0; j < N; ++j)
         parteid[j] = Partei{std::string(nimetus[j]), 0};
@@ -172,7 +173,8 @@ int main()
     // Report: each party's share, truncated to a whole percentage. With no
     // vote counted every share is 0.
     for (const Partei &partei : parteid) {
-        const std::int64_t share = kokku == 0 ? 0 : partei.eelistusi * 100 / kokku;
+        const std::int64_t share =
+            kokku == 0 ? 0 : partei.eelistusi * 100 / kokku;
         write_out(std::to_string(share) + "%\t" + partei.nimi + "\n");
     }
     return 0;

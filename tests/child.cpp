@@ -158,7 +158,8 @@ std::string Child::wait_for(std::string_view suffix)
     auto has_suffix = [&] {
         const std::string &out = outcome_.out;
         return out.size() >= suffix.size() &&
-               out.compare(out.size() - suffix.size(), suffix.size(), suffix) == 0;
+               out.compare(out.size() - suffix.size(), suffix.size(), suffix) ==
+                   0;
     };
     while (!has_suffix() && !ended_ && pump(deadline_)) {
     }
@@ -186,76 +187,77 @@ Outcome Child::finish()
     return outcome_;
 }
 
-void Child::append_out(std::string_view bytes)
+// Writes what is queued for standard input, as much as the pipe takes now.
+void Child::feed()
 {
-    std::string &out = outcome_.out;
-    out += bytes;
-    if (out.size() > options_.keep_tail)
-        out.erase(0, out.size() - options_.keep_tail);
+    if (in_fd_ < 0)
+        return;
+    if (options_.in == Stdin::endless && pending_.empty())
+        while (pending_.size() < 65536 && !endless_.empty())
+            pending_ += endless_;
+    if (pending_.empty()) {
+        if (close_when_sent_ && !options_.terminal)
+            close_fd(in_fd_);
+        return;
+    }
+    const ssize_t n = ::write(in_fd_, pending_.data(), pending_.size());
+    if (n > 0) {
+        pending_.erase(0, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EAGAIN) {
+        // The child no longer reads: what is left can never arrive.
+        pending_.clear();
+        endless_.clear();
+        close_fd(in_fd_);
+    }
+}
+
+// Reads what `fd` holds now into `into`, keeping at most `keep` bytes.
+void Child::drain(int &fd, std::string &into, std::size_t keep)
+{
+    std::array<char, 65536> buf{};
+    while (fd >= 0) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n > 0) {
+            into.append(buf.data(), static_cast<std::size_t>(n));
+            if (into.size() > keep)
+                into.erase(0, into.size() - keep);
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            // End of file; EIO on a terminal whose other side has closed.
+            close_fd(fd);
+        }
+    }
 }
 
 // One round of moving bytes to and from the child. Returns false once
 // `until` has passed.
 bool Child::pump(Clock::time_point until)
 {
-    if (options_.in == Stdin::endless && pending_.empty())
-        while (pending_.size() < 65536 && !endless_.empty())
-            pending_ += endless_;
-    if (pending_.empty() && close_when_sent_ && !options_.terminal)
-        close_fd(in_fd_);
-
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - Clock::now());
     if (left.count() <= 0)
         return false;
 
     std::array<pollfd, 3> fds{{
-        {pending_.empty() ? -1 : in_fd_, POLLOUT, 0},
+        {in_fd_, POLLOUT, 0},
         {out_fd_, POLLIN, 0},
         {err_fd_, POLLIN, 0},
     }};
+    if (pending_.empty() && endless_.empty())
+        fds[0].fd = -1;
     // A short tick, so that the end of the child is seen soon after it comes.
     const int tick = static_cast<int>(std::min<long>(left.count(), 10));
     if (::poll(fds.data(), fds.size(), tick) < 0 && errno != EINTR)
         die("poll");
 
-    if (fds[0].revents != 0) {
-        const ssize_t n = ::write(in_fd_, pending_.data(), pending_.size());
-        if (n > 0)
-            pending_.erase(0, static_cast<std::size_t>(n));
-        else if (n < 0 && errno != EAGAIN) {
-            // The child no longer reads: what is left can never arrive.
-            pending_.clear();
-            endless_.clear();
-            close_fd(in_fd_);
-        }
-    }
-
-    auto drain = [this](int &fd, bool is_out) {
-        std::array<char, 65536> buf;
-        while (fd >= 0) {
-            const ssize_t n = ::read(fd, buf.data(), buf.size());
-            if (n > 0) {
-                const std::string_view got(buf.data(), static_cast<std::size_t>(n));
-                if (is_out)
-                    append_out(got);
-                else
-                    outcome_.err += got;
-            } else if (n < 0 && errno == EAGAIN) {
-                return;
-            } else {
-                // End of file; EIO on a terminal whose other side has closed.
-                close_fd(fd);
-            }
-        }
-    };
-
+    feed();
     int status = 0;
     const bool exited = ::waitpid(pid_, &status, WNOHANG) == pid_;
-    // Once the child has ended, no writer is left: the reads below take its
+    // Once the child has ended, no writer is left: these reads take its
     // output to the end.
-    drain(out_fd_, true);
-    drain(err_fd_, false);
+    drain(out_fd_, outcome_.out, options_.keep_tail);
+    drain(err_fd_, outcome_.err, std::string::npos);
     if (exited) {
         ended_ = true;
         outcome_.status = describe(status);

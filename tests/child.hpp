@@ -65,7 +65,8 @@ public:
 
 private:
     bool pump(std::chrono::steady_clock::time_point until);
-    void append_out(std::string_view bytes);
+    void feed();
+    static void drain(int &fd, std::string &into, std::size_t keep);
 
     Options options_;
     std::chrono::steady_clock::time_point deadline_;

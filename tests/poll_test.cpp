@@ -48,7 +48,7 @@ struct Case {
     std::string input;
     int ballots;
     std::string tail;
-    std::string err = "";
+    std::string err{};
     std::string status = "exit 0";
 };
 
@@ -88,7 +88,8 @@ const std::vector<Case> kRanking = {
     {"shares_truncate", "1 1 1 2 2 3 4 0\n", 8,
      "42%\tReform\n28%\tIRL\n14%\tSotsid\n14%\tKesk\n0%\tVaba\n0%\tEKRE\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Ranking, Dialogue, testing::ValuesIn(kRanking), case_name);
+INSTANTIATE_TEST_SUITE_P(Ranking, Dialogue, testing::ValuesIn(kRanking),
+                         case_name);
 
 const std::vector<Case> kNumbers = {
     {"plus_sign", "+4\n0\n", 2, kAllKesk},
@@ -106,15 +107,16 @@ const std::vector<Case> kNumbers = {
     // The input is left failed: the 1 after it is never read.
     {"above_largest_int", "2147483648\n1\n", 2, "\n" + kNoVotes,
      "Vale valik: 2147483647\n"},
-    {"far_above_largest_int", std::string(40, '9') + "\n1\n", 2, "\n" + kNoVotes,
-     "Vale valik: 2147483647\n"},
+    {"far_above_largest_int", std::string(40, '9') + "\n1\n", 2,
+     "\n" + kNoVotes, "Vale valik: 2147483647\n"},
     {"smallest_int_ends", "-2147483648\n1\n", 1, kNoVotes},
     {"below_smallest_int_ends", "-2147483649\n1\n", 1, kNoVotes},
     {"far_below_smallest_int_ends", "-" + std::string(40, '9') + "\n1\n", 1,
      kNoVotes},
     {"many_leading_zeros", std::string(100000, '0') + "2\n0\n", 2, kAllIrl},
 };
-INSTANTIATE_TEST_SUITE_P(Numbers, Dialogue, testing::ValuesIn(kNumbers), case_name);
+INSTANTIATE_TEST_SUITE_P(Numbers, Dialogue, testing::ValuesIn(kNumbers),
+                         case_name);
 
 // Text that cannot begin a number reads as 0 and ends the voting at once,
 // without the line feed that the end of input brings.
@@ -206,7 +208,7 @@ TEST(Terminal, EndOfInputAtThePromptGivesTheReportOnItsOwnLine)
 struct WriteFailure {
     const char *name;
     Options options;
-    std::string err;
+    std::string err{};
     std::string status;
 };
 
@@ -242,7 +244,8 @@ const std::vector<WriteFailure> kWriteFailures = {
      "poll: write error: No space left on device\n", "exit 1"},
     {"output_closed", with(Stdin::pipe, Stdout::closed),
      "poll: write error: Bad file descriptor\n", "exit 1"},
-    {"reader_gone_sigpipe_ignored", with(Stdin::endless, Stdout::no_reader, true),
+    {"reader_gone_sigpipe_ignored",
+     with(Stdin::endless, Stdout::no_reader, true),
      "poll: write error: Broken pipe\n", "exit 1"},
     // SIGPIPE keeps its default action, as for any filter.
     {"reader_gone", with(Stdin::endless, Stdout::no_reader), "", "signal 13"},
