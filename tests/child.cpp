@@ -73,6 +73,22 @@ std::string describe(int status)
     ::_exit(127);
 }
 
+// A test run with descriptor 0, 1 or 2 closed would get it back from
+// pipe() for one of the child's pipes, and the child's dup2 calls would
+// then overwrite one with another. Holding them on /dev/null prevents that.
+void hold_standard_descriptors()
+{
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDWR);
+        if (fd < 0)
+            die("open /dev/null");
+        if (fd > 2) {
+            ::close(fd);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 Child::Child(const Options &options)
@@ -80,6 +96,7 @@ Child::Child(const Options &options)
 {
     // Writing to a child that has already ended must not end the test.
     ::signal(SIGPIPE, SIG_IGN);
+    hold_standard_descriptors();
 
     int child_in = -1;
     int child_out = -1;
