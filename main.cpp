@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cinttypes>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -139,8 +138,8 @@ int main()
 
         const std::optional<int> choice = read_choice(input_failed);
         if (!choice) {
-            // Input ended at the prompt: start the report on a line of its
-            // own.
+            // Input has ended, or was left failed, after the prompt: the
+            // report starts on a line of its own.
             write_out("\n");
             break;
         }
