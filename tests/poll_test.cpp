@@ -290,7 +290,6 @@ TEST(LargeCounts, ShareStaysExactPastThirtyTwoBits)
         input += "1\n";
     input += "0\n";
     Options options;
-    options.out = Stdout::pipe;
     options.keep_tail = kBallot.size() + kAllReform.size();
     options.deadline = std::chrono::seconds(900);
     const Outcome got = test::run(input, options);
