@@ -102,10 +102,6 @@ Child::Child(const Options &options)
     int child_out = -1;
     int child_err = -1;
     std::array<int, 2> p{};
-    if (::pipe2(p.data(), O_CLOEXEC) < 0)
-        die("pipe");
-    err_fd_ = p[0];
-    child_err = p[1];
     if (options.terminal) {
         int master = -1;
         int slave = -1;
@@ -115,8 +111,12 @@ Child::Child(const Options &options)
         ::fcntl(slave, F_SETFD, FD_CLOEXEC);
         out_fd_ = master;
         in_fd_ = ::fcntl(master, F_DUPFD_CLOEXEC, 0);
-        child_in = child_out = slave;
+        child_in = child_out = child_err = slave;
     } else {
+        if (::pipe2(p.data(), O_CLOEXEC) < 0)
+            die("pipe");
+        err_fd_ = p[0];
+        child_err = p[1];
         if (::pipe2(p.data(), O_CLOEXEC) < 0)
             die("pipe");
         child_in = p[0];
@@ -138,10 +138,11 @@ Child::Child(const Options &options)
     if (pid_ == 0)
         exec_poll(options, child_in, child_out, child_err);
 
-    close_fd(child_err);
     close_fd(child_in);
-    if (child_out != child_in)
+    if (!options.terminal) {
         close_fd(child_out);
+        close_fd(child_err);
+    }
     set_nonblocking(in_fd_);
     set_nonblocking(out_fd_);
     set_nonblocking(err_fd_);

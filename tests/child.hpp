@@ -37,8 +37,8 @@ struct Options {
 
 // How a finished child ended.
 struct Outcome {
-    std::string out;     // standard output (the terminal's side, with terminal)
-    std::string err;     // standard error
+    std::string out;     // standard output; with terminal, all it shows
+    std::string err;     // standard error; with terminal, empty
     std::string status;  // "exit N", "signal N" or "timed out"
 };
 
