@@ -76,6 +76,8 @@ def write_input(directory, name, chunks):
 
 
 def main():
+    if not os.access(POLL, os.X_OK):
+        sys.exit(f"no {POLL}: build it first, as README.md says")
     subprocess.run(["cc", "-O2", "-o", BASELINE, os.path.join(HERE, "baseline.c")], check=True)
     with tempfile.TemporaryDirectory() as tmp:
         # Cycling through the ballot leaves the counts falling along it, as
