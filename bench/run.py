@@ -30,7 +30,8 @@ POLL = os.path.join(BUILD, "poll")
 BASELINE = os.path.join(BUILD, "bench-baseline")
 
 
-# The measured programs run on one processor, away from the feeder.
+# Every measured run is on the same processor, so that moving between
+# processors adds no noise.
 CPU = max(os.sched_getaffinity(0))
 
 

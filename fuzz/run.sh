@@ -37,10 +37,10 @@ AFL_NO_AFFINITY=1 \
 }
 
 stats=$work/findings/default/fuzzer_stats
-stat() { awk -v k="$1" '$1 == k { print $3 }' "$stats"; }
-execs=$(stat execs_done)
-crashes=$(stat saved_crashes)
-hangs=$(stat saved_hangs)
+field() { awk -v k="$1" '$1 == k { print $3 }' "$stats"; }
+execs=$(field execs_done)
+crashes=$(field saved_crashes)
+hangs=$(field saved_hangs)
 echo "fuzz: $seconds s, $execs executions, $crashes crashes, $hangs hangs"
 if [ "$crashes" != 0 ] || [ "$hangs" != 0 ]; then
   echo "fuzz: inputs in $work/findings/default/{crashes,hangs}" >&2
