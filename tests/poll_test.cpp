@@ -255,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Output, WriteError, testing::ValuesIn(kWriteFailures),
                              return std::string(info.param.name);
                          });
 
-// The report is checked like the dialogue: the reader goes away after the
-// first prompt, and the report's first write fails.
+// A failed write in the report is caught too: the reader goes away after
+// the first prompt, so the report's first line cannot be written.
 TEST(ReportWriteError, StopsAtOnce)
 {
     Options options;
@@ -278,8 +278,6 @@ TEST(ReadError, StopsAtOnce)
     EXPECT_EQ(got.status, "exit 1");
 }
 
-}  // namespace
-
 // Past 21,474,836 votes for one party, its count times 100 no longer fits
 // in 32 bits; the share must stay exact. This run takes a while: each vote
 // costs seven writes.
@@ -297,3 +295,5 @@ TEST(LargeCounts, ShareStaysExactPastThirtyTwoBits)
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.status, "exit 0");
 }
+
+}  // namespace
