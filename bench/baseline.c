@@ -1,7 +1,8 @@
 /* The floor for poll's cost: for a stream of valid votes, one digit a line,
  * it makes the same write calls with the same bytes as poll and does
  * nothing else. Its report is right only for streams whose counts do not
- * rise along the ballot, such as the one bench/run.sh feeds it. */
+ * rise along the ballot, such as the one bench/run.py feeds it. */
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -41,20 +42,8 @@ int main(void)
     put("\n", 1);
     for (int i = 0; i < 6; ++i) {
         char line[64];
-        long share = total ? counts[i] * 100 / total : 0;
-        int len = 0;
-        char digits[24];
-        int d = 0;
-        do
-            digits[d++] = (char)('0' + share % 10);
-        while ((share /= 10) > 0);
-        while (d > 0)
-            line[len++] = digits[--d];
-        line[len++] = '%';
-        line[len++] = '\t';
-        memcpy(line + len, names[i], strlen(names[i]));
-        len += (int)strlen(names[i]);
-        line[len++] = '\n';
+        const long share = total ? counts[i] * 100 / total : 0;
+        const int len = snprintf(line, sizeof line, "%ld%%\t%s\n", share, names[i]);
         put(line, (size_t)len);
     }
     return 0;

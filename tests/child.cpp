@@ -174,10 +174,9 @@ void Child::close_output() { close_fd(out_fd_); }
 std::string Child::wait_for(std::string_view suffix)
 {
     auto has_suffix = [&] {
-        const std::string &out = outcome_.out;
+        const std::string_view out = outcome_.out;
         return out.size() >= suffix.size() &&
-               out.compare(out.size() - suffix.size(), suffix.size(), suffix) ==
-                   0;
+               out.substr(out.size() - suffix.size()) == suffix;
     };
     while (!has_suffix() && !ended_ && pump(deadline_)) {
     }
