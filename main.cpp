@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The poll authors
+// SPDX-License-Identifier: MIT
+
 // poll: an interactive console poll. Shows a ballot of six parties, asks
 // again and again which one the person prefers and counts each choice from
 // 1 to 6 as a vote; once a choice is zero, negative or not a number (or

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The poll authors
+// SPDX-License-Identifier: MIT
+
 /* The floor for poll's cost: for a stream of valid votes, one digit a line,
  * it makes the same write calls with the same bytes as poll and does
  * nothing else. Its report is right only for streams whose counts do not

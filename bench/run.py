@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The poll authors
+# SPDX-License-Identifier: MIT
 """Holds poll against the floor of its cost, and measures its peak memory.
 
 Every vote costs poll seven writes: six ballot lines and the prompt. The

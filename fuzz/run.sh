@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The poll authors
+# SPDX-License-Identifier: MIT
+
 # Fuzzes poll's standard input with AFL++ on a build with AddressSanitizer
 # and UndefinedBehaviorSanitizer, for the given number of seconds.
 # Prints the executions, crashes and hangs; exits 1 if there was any crash

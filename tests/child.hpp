@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The poll authors
+// SPDX-License-Identifier: MIT
+
 // Runs the built poll as a child process, feeds its standard input and
 // collects what it writes, with a deadline on everything, so that a hang
 // fails the test instead of stalling the suite.

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The poll authors
+# SPDX-License-Identifier: MIT
+
 # Renders the manual page as groff and man do; any warning fails.
 set -u
 page=$1

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The poll authors
+// SPDX-License-Identifier: MIT
+
 // Runs the built poll as a process and checks the exact bytes it writes to
 // standard output and standard error, and its exact exit status.
 
